@@ -356,7 +356,7 @@ void TstLookup::serverBaseUrl()
     QCOMPARE(activation::serverBaseUrl(), used ? expected : compiledIn);
     const QString ignoredLine =
         QStringLiteral("QUORVIN_SERVER_URL ignored, not a base address: \"%1\"")
-            .arg(QString::fromUtf8(value));
+            .arg(activation::withoutUserInfo(QString::fromUtf8(value)));
     QCOMPARE(log.indexOf(ignoredLine) >= 0, !used);
 }
 
@@ -365,20 +365,27 @@ void TstLookup::serverBaseUrlOrder_data()
     QTest::addColumn<QString>("environment");
     QTest::addColumn<QString>("installed"); // the address set at install time
     QTest::addColumn<QString>("used");      // empty: the address compiled in
+    QTest::addColumn<QString>("source");    // where it was found
     QTest::addColumn<QString>("logged");    // the line of a value passed over
 
     const QString set = u"https://directory.example"_s;
+    const QString installTime = u"set at install"_s;
     QTest::newRow("environment first")
-        << u"http://192.0.2.7:9000"_s << set << u"http://192.0.2.7:9000"_s << QString();
+        << u"http://192.0.2.7:9000"_s << set << u"http://192.0.2.7:9000"_s
+        << u"from QUORVIN_SERVER_URL"_s << QString();
     QTest::newRow("install time when the environment is empty")
-        << QString() << set + u"/"_s << set << QString();
+        << QString() << set + u"/"_s << set << installTime << QString();
     QTest::newRow("install time when the environment is no address")
-        << u"ftp://192.0.2.7"_s << set << set
+        << u"ftp://192.0.2.7"_s << set << set << installTime
         << u"QUORVIN_SERVER_URL ignored, not a base address: \"ftp://192.0.2.7\""_s;
+    // A password must not reach the support log.
+    QTest::newRow("address with a user and password is logged without them")
+        << u"http://operator:pa55@192.0.2.7:9000/"_s << set << set << installTime
+        << u"QUORVIN_SERVER_URL ignored, not a base address: \"http://192.0.2.7:9000/\""_s;
     QTest::newRow("install time value that is no address")
-        << QString() << u"directory.example"_s << QString()
+        << QString() << u"directory.example"_s << QString() << u"built in"_s
         << u"ServerUrl set at install ignored, not a base address: \"directory.example\""_s;
-    QTest::newRow("neither") << QString() << QString() << QString() << QString();
+    QTest::newRow("neither") << QString() << QString() << QString() << u"built in"_s << QString();
 }
 
 void TstLookup::serverBaseUrlOrder()
@@ -386,11 +393,13 @@ void TstLookup::serverBaseUrlOrder()
     QFETCH(QString, environment);
     QFETCH(QString, installed);
     QFETCH(QString, used);
+    QFETCH(QString, source);
     QFETCH(QString, logged);
-    const QString compiledIn = activation::serverBaseUrlFrom(QString(), QString());
+    const QString compiledIn = activation::serverAddressFrom(QString(), QString()).url;
     testing::LogCapture log;
-    QCOMPARE(activation::serverBaseUrlFrom(environment, installed),
-             used.isEmpty() ? compiledIn : used);
+    const activation::ServerAddress address = activation::serverAddressFrom(environment, installed);
+    QCOMPARE(address.url, used.isEmpty() ? compiledIn : used);
+    QCOMPARE(QLatin1String(address.source), source);
     QCOMPARE(log.lines(), logged.isEmpty() ? QStringList() : QStringList{logged});
 }
 
